@@ -32,6 +32,7 @@
 // this machine stalls a thread that has nothing else to do.
 //
 // Exit code 1 when the 300-device run misses a target or a run cannot start.
+#include "cpu_placement.h"
 #include "engine.h"
 #include "engine_timers.h"
 #include "link_library.h"
@@ -67,6 +68,16 @@
 #include <vector>
 
 namespace {
+
+using vantor::bench::CpuPlacement;
+
+// Where the station and the programs around it run; placed when main starts,
+// before any thread.
+const CpuPlacement &Placement()
+{
+    static const CpuPlacement placement = CpuPlacement::PlaceStation();
+    return placement;
+}
 
 using namespace vantor;
 
@@ -194,6 +205,7 @@ public:
         for (int i = 0; i < receivers; ++i)
             args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Placement().keepOff(m_process);
         m_process.start(program, args);
         if (!m_process.waitForStarted(5000)) {
             *error = program + QStringLiteral(": ") + m_process.errorString();
@@ -545,6 +557,7 @@ std::optional<ProcessResult> runProcess(const QString &simProgram, const QString
     QProcess vantor;
     vantor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     vantor.setStandardOutputFile(QProcess::nullDevice());
+    Placement().keepOn(vantor);
     vantor.start(program, {QStringLiteral("--headless"), QStringLiteral("--data-dir"), data});
     if (!vantor.waitForStarted(5000)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(vantor.errorString()));
@@ -694,6 +707,7 @@ int runProcesses(const QString &simProgram, const QStringList &programs, const Q
 
 int main(int argc, char **argv)
 {
+    Placement();
     // Windows need a QApplication, which needs a display; headless runs need neither.
     bool windows = false;
     for (int i = 1; i < argc; ++i)
@@ -753,6 +767,7 @@ int main(int argc, char **argv)
     }
 
     printLoadAverage("before");
+    std::printf("%s\n", qPrintable(Placement().describe()));
     const TickTimes stalls = measureMachineStalls(StallCheckSeconds);
     std::printf("machine stall check: a 2 ms computation run %d times took %.2f ms at the median, "
                 "%.2f ms at the longest (%.2f ms CPU)\n",

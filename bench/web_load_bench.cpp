@@ -29,6 +29,7 @@
 //     /healthz is asked four times a second: how many were answered.
 //
 //     web_load_bench --flood [--devices 10] [--seconds 60]
+#include "cpu_placement.h"
 #include "engine.h"
 #include "engine_timers.h"
 #include "link_library.h"
@@ -55,12 +56,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+using vantor::bench::CpuPlacement;
+
+// Where the station and the programs around it run; placed when main starts,
+// before any thread.
+const CpuPlacement &Placement()
+{
+    static const CpuPlacement placement = CpuPlacement::PlaceStation();
+    return placement;
+}
 
 using namespace vantor;
 
@@ -104,6 +116,7 @@ QList<int> StartSimulator(QProcess &process, const QString &program, int receive
     for (int i = 0; i < receivers; ++i)
         args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0");
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Placement().keepOff(process);
     process.start(program, args);
     QList<int> ports;
     if (!process.waitForStarted(5000))
@@ -408,6 +421,7 @@ int RunFlood(Engine &engine, Ticks &ticks, const QString &data, int devices, int
     };
     const auto clients = [&](QProcess &process, const char *kind) {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        Placement().keepOff(process);
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--client"), QLatin1String(kind), QStringLiteral("--port"),
                        QString::number(port), QStringLiteral("--devices"),
@@ -469,6 +483,11 @@ int RunFlood(Engine &engine, Ticks &ticks, const QString &data, int devices, int
 
 int main(int argc, char **argv)
 {
+    // The flood's clients are this program too, already placed off the
+    // station's CPU.
+    if (std::none_of(argv + 1, argv + argc,
+                     [](const char *arg) { return std::strcmp(arg, "--client") == 0; }))
+        Placement();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
@@ -534,6 +553,7 @@ int main(int argc, char **argv)
 
     // Render times on the live tables.
     PrintLoadAverage("before");
+    std::printf("%s\n", qPrintable(Placement().describe()));
     const RenderTimes metrics =
         TimeRender([&] { return MetricsText(engine, ReadProcessFigures()).size(); });
     const RenderTimes status = TimeRender([&] { return StatusJson(engine).size(); });
@@ -595,6 +615,7 @@ int main(int argc, char **argv)
     for (size_t b = 0; b < browsers.size(); ++b) {
         browsers[b].setStandardOutputFile(QProcess::nullDevice());
         browsers[b].setStandardErrorFile(QProcess::nullDevice());
+        Placement().keepOff(browsers[b]);
         browsers[b].start(chromium,
                           {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
                            QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
@@ -605,6 +626,7 @@ int main(int argc, char **argv)
     if (!prometheus.isEmpty()) {
         scraper.setStandardOutputFile(QProcess::nullDevice());
         scraper.setStandardErrorFile(QProcess::nullDevice());
+        Placement().keepOff(scraper);
         scraper.start(prometheus, {QStringLiteral("--config.file=") + config,
                                    QStringLiteral("--storage.tsdb.path=") + tmp.path() +
                                        QStringLiteral("/tsdb"),

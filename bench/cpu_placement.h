@@ -1,0 +1,43 @@
+// Keeps a benchmark's station on a CPU of its own and the programs that stand
+// for the world outside it (the simulated receivers, browsers, scrapers,
+// hostile clients) on the other CPUs. In use those run on other machines; on
+// a small test machine they would otherwise take turns with the station on its
+// core and in its caches, and the figures would tell how the machine shares
+// its cores rather than what the station does.
+#pragma once
+
+#include <QString>
+
+#include <sched.h>
+
+class QProcess;
+
+namespace vantor::bench {
+
+class CpuPlacement
+{
+public:
+    // Puts the calling thread, and the threads it starts later, on the first
+    // CPU this process may use, when it may use two or more; otherwise
+    // places nothing. Call it before any thread is started.
+    static CpuPlacement PlaceStation();
+
+    // The process, once started, runs on the CPUs the station left.
+    void keepOff(QProcess &process) const;
+    // The process, once started, runs on the station's CPU (a station that
+    // is a program of its own).
+    void keepOn(QProcess &process) const;
+
+    // A line for the figures' heading, saying where what runs.
+    QString describe() const;
+
+private:
+    void runOn(QProcess &process, const cpu_set_t &cpus) const;
+
+    bool m_placed = false;
+    int m_stationCpu = -1;
+    cpu_set_t m_station{};
+    cpu_set_t m_others{};
+};
+
+} // namespace vantor::bench
