@@ -192,6 +192,10 @@ struct TDevice {
     TextFile RDSLog;
     QString RDSLogName;
     std::shared_ptr<RdsReception> Rds;
+    // The device's first and last RDS group waiting in the engine's queue for
+    // its turn to be decoded; -1: none waits.
+    int RdsWaitingFirst = -1;
+    int RdsWaitingLast = -1;
     bool MeasuringStarted = false;
     TDateTime IgnoreUntil = 0;
     RecentDataList LastData;
@@ -222,6 +226,10 @@ struct TDevice {
         return a;
     }
 };
+
+// The receive tick's cycle: five ticks of 200 ms make a second, and each
+// device does its once-a-second work in one of them, by its index.
+inline constexpr int ReceiveCycles = 5;
 
 // Engine-wide state, one instance per process.
 struct TGlobals {

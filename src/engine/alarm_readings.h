@@ -16,10 +16,9 @@ struct TAlarmReadings {
     int Level = -10;
     QString PI;
     qint64 TimeError = -10;
-    // RDS groups parsed in the tick, and the last TA flag one of them carried
-    // (-1: none carried it).
-    int RdsGroups = 0;
-    int TaFlag = -1;
+    // The device's turn to decode its RDS (once a second): the RDS kinds
+    // judge then.
+    bool RdsDecoded = false;
 };
 
 } // namespace vantor

@@ -103,11 +103,16 @@ bool Engine::DeviceConnected(int device)
 
 void Engine::DisconnectAll()
 {
-    // Stopping files the running modes' logs in the archive, and all file
-    // work left is done before the devices' logs close.
-    for (int i = 0; i < static_cast<int>(Devices.size()); ++i)
+    // The groups waiting are decoded into the change logs; stopping files the
+    // running modes' logs in the archive, and all file work left is done
+    // before the devices' logs close.
+    for (int i = 0; i < static_cast<int>(Devices.size()); ++i) {
+        DecodeWaitingRds(i);
         Stop(i);
+    }
     RunWaitingFileWork(FileWorkShare::All);
+    for (auto &queue : m_rdsWaiting)
+        queue.clear();
     for (int i = 0; i < static_cast<int>(Devices.size()); ++i) {
         TDevice &d = Devices[i];
         if (d.ActivityLogOpen)

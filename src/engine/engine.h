@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -208,8 +209,9 @@ public:
     void HandleAlarm(int device, int kind, bool condition, bool present, TDateTime now);
 
     // rds_alarm_evaluation.cpp
-    // The kinds that judge the decoded RDS, while the device receives it.
-    void EvaluateRdsAlarms(int device, const TAlarmReadings &readings, TDateTime now);
+    // The kinds that judge the decoded RDS, while the device receives it, on
+    // what was decoded since they last judged.
+    void EvaluateRdsAlarms(int device, TDateTime now);
 
     // email_sending.cpp
     // E-mail: composes the message and keeps its copy at once, then queues it
@@ -374,9 +376,11 @@ private:
     // An RDS group received: PI and clock time, the decoder, the RDS log,
     // the RDS output.
     void HandleGroup(int device, const QString &group, TDateTime now, TAlarmReadings &readings);
-    // The device's decoder and change log take a group (rds_reception.cpp);
-    // the tick's readings learn what the RDS alarms look at.
-    void DecodeRds(int device, const RdsGroup &group, TDateTime now, TAlarmReadings &readings);
+    // A group for the device's decoder, which takes it in the device's turn
+    // (rds_reception.cpp).
+    void ReceiveRdsGroup(int device, const RdsGroup &group, TDateTime now);
+    // The device's decoder and change log take the groups that wait.
+    void DecodeWaitingRds(int device);
     // The device was tuned: its decoder starts afresh.
     void RestartRds(int device);
     // Told in the activity log the first time a name is refused after tuning.
@@ -398,6 +402,18 @@ private:
     // The RDS log stamp of the current receive tick.
     TDateTime m_rdsStampTime = -1;
     QString m_rdsStamp;
+    // An RDS group waiting for its device's turn, and where the device's next
+    // one waits (-1: none).
+    struct RdsWaiting {
+        RdsGroup group;
+        int next = -1;
+        TDateTime time = 0;
+    };
+    // The groups waiting, a queue for each turn of the receive cycle. Taking a
+    // group is then an append to memory the tick has just touched; the
+    // device's decoder, which at a thousand devices has left the cache
+    // between two groups, is fetched once a second for all of them.
+    std::array<std::vector<RdsWaiting>, ReceiveCycles> m_rdsWaiting;
     RdsOutputServer m_rdsServer;
     LogThrottle m_rdsRejections;
     LogThrottle m_linkWarnings;

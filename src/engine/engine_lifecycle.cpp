@@ -74,6 +74,8 @@ void Engine::FormCreate(const QString &exeFolder, const QString &dataFolder)
     G.RdsOutputDevice = -1;
 
     Devices.clear();
+    for (auto &queue : m_rdsWaiting)
+        queue.clear();
     Stations.clear();
     AlarmSets.clear();
     G.NextLogTime = 0;

@@ -7,17 +7,22 @@
 #include "rds_reception.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vantor {
 
-void Engine::EvaluateRdsAlarms(int device, const TAlarmReadings &r, TDateTime now)
+void Engine::EvaluateRdsAlarms(int device, TDateTime now)
 {
     TDevice &d = Devices[device];
-    // Outside RDS mode nothing is heard: the kinds keep their state, as they
-    // do for any absent reading.
-    if (!RDSMode(device) || !d.Rds)
+    if (!d.Rds)
         return;
     RdsReception &rds = *d.Rds;
+    const int groups = std::exchange(rds.groupsSinceJudged, 0);
+    const int ta = std::exchange(rds.taSinceJudged, -1);
+    // Outside RDS mode nothing is heard: the kinds keep their state, as they
+    // do for any absent reading.
+    if (!RDSMode(device))
+        return;
     if (rds.judgedSince == 0)
         rds.judgedSince = now;
     const TAlarmSet &set = d.AlarmSet;
@@ -44,15 +49,15 @@ void Engine::EvaluateRdsAlarms(int device, const TAlarmReadings &r, TDateTime no
         const bool matches = std::any_of(names.begin(), names.end(),
                                          [&](const QString &name) { return PsMatches(ps, name); });
         HandleAlarm(device, AlarmPsMismatch, !matches,
-                    r.RdsGroups > 0 && !names.isEmpty() && !ps.isEmpty(), now);
+                    groups > 0 && !names.isEmpty() && !ps.isEmpty(), now);
     }
     if (enabled(AlarmTaStuck))
-        HandleAlarm(device, AlarmTaStuck, r.TaFlag == 1, r.TaFlag >= 0, now);
+        HandleAlarm(device, AlarmTaStuck, ta == 1, ta >= 0, now);
     if (enabled(AlarmRadioTextMissing))
         judgeMissing(AlarmRadioTextMissing, rds.radioTextSince());
     if (enabled(AlarmRdsErrors))
         HandleAlarm(device, AlarmRdsErrors, state.blockErrorShare > set.RE_MaxShare,
-                    r.RdsGroups > 0 && state.blockErrorShare >= 0, now);
+                    groups > 0 && state.blockErrorShare >= 0, now);
     if (enabled(AlarmGroupTypesMissing)) {
         // A list the editor would refuse judges nothing.
         const std::optional<QList<int>> types = ParseGroupTypes(set.GT_GroupTypes);

@@ -11,32 +11,58 @@ PtyNames PtyTable(const Preferences &prefs)
 }
 } // namespace
 
-void Engine::DecodeRds(int device, const RdsGroup &group, TDateTime now, TAlarmReadings &readings)
+void Engine::ReceiveRdsGroup(int device, const RdsGroup &group, TDateTime now)
 {
     TDevice &d = Devices[device];
+    std::vector<RdsWaiting> &queue = m_rdsWaiting[static_cast<std::size_t>(device % ReceiveCycles)];
+    const int at = static_cast<int>(queue.size());
+    queue.push_back({group, -1, now});
+    if (d.RdsWaitingLast >= 0)
+        queue[static_cast<std::size_t>(d.RdsWaitingLast)].next = at;
+    else
+        d.RdsWaitingFirst = at;
+    d.RdsWaitingLast = at;
+}
+
+void Engine::DecodeWaitingRds(int device)
+{
+    TDevice &d = Devices[device];
+    if (d.RdsWaitingFirst < 0)
+        return;
     if (!d.Rds)
         d.Rds = std::make_shared<RdsReception>(Folders.AppLogsFolder, d.Name);
     RdsReception &rds = *d.Rds;
-    ++readings.RdsGroups;
-    const int type = group.typeIndex();
-    if (type >= 0) {
-        rds.lastArrival[static_cast<std::size_t>(type)] = now;
-        // The station's own TA flag rides in 0A, 0B and 15B.
-        if (type <= 1 || type == 31)
-            readings.TaFlag = (group[RdsGroup::B] >> 4) & 1;
+    const std::vector<RdsWaiting> &queue =
+        m_rdsWaiting[static_cast<std::size_t>(device % ReceiveCycles)];
+    const PtyNames ptyNames = PtyTable(m_prefs);
+    std::uint32_t changedAny = 0;
+    for (int k = d.RdsWaitingFirst; k >= 0; k = queue[static_cast<std::size_t>(k)].next) {
+        const RdsWaiting &waiting = queue[static_cast<std::size_t>(k)];
+        const RdsGroup &group = waiting.group;
+        ++rds.groupsSinceJudged;
+        const int type = group.typeIndex();
+        if (type >= 0) {
+            rds.lastArrival[static_cast<std::size_t>(type)] = waiting.time;
+            // The station's own TA flag rides in 0A, 0B and 15B.
+            if (type <= 1 || type == 31)
+                rds.taSinceJudged = (group[RdsGroup::B] >> 4) & 1;
+        }
+        const std::uint32_t changes = rds.decoder.feed(group, waiting.time);
+        changedAny |= changes;
+        if ((changes || rds.log.pending()) &&
+            !rds.log.record(rds.decoder.state(), changes, waiting.time, ptyNames))
+            AddToActivityLog(device, QStringLiteral("Cannot write to the RDS change log ") +
+                                         rds.log.errorString());
     }
-    const std::uint32_t changes = rds.decoder.feed(group, now);
-    if (changes)
+    d.RdsWaitingFirst = d.RdsWaitingLast = -1;
+    if (changedAny)
         Note(device, RdsChanged);
-    if (!changes && !rds.log.pending())
-        return;
-    if (!rds.log.record(rds.decoder.state(), changes, now, PtyTable(m_prefs)))
-        AddToActivityLog(device, QStringLiteral("Cannot write to the RDS change log ") +
-                                     rds.log.errorString());
 }
 
 void Engine::RestartRds(int device)
 {
+    // What the station before sent is decoded and logged under it.
+    DecodeWaitingRds(device);
     TDevice &d = Devices[device];
     // A device renamed in the Device List writes its next lines under its new name.
     if (!d.Rds || d.Rds->deviceName != d.Name)

@@ -21,6 +21,8 @@ struct RdsReception {
         decoder.reset();
         lastArrival.fill(0);
         judgedSince = 0;
+        groupsSinceJudged = 0;
+        taSinceJudged = -1;
     }
 
     // When a group of the type index last arrived, or when the alarms began
@@ -51,6 +53,10 @@ struct RdsReception {
     QString deviceName;                      // the name the change log files carry
     std::array<TDateTime, 32> lastArrival{}; // by RdsGroup::typeIndex()
     TDateTime judgedSince = 0;               // the first tick the RDS alarms judged, 0 before
+    // Since the RDS alarms last judged: the groups decoded, and the TA flag
+    // the last of them that carries one had (-1: none did).
+    int groupsSinceJudged = 0;
+    int taSinceJudged = -1;
 };
 
 } // namespace vantor

@@ -18,8 +18,6 @@ constexpr int DeviationColumns = 4;
 constexpr float DeviationCap = 150.0f;
 constexpr int HistoryFreeMinimum = 3;
 constexpr int HistoryGrowLimit = 17990;
-// Receive ticks in a second.
-constexpr int ReceiveCycles = 5;
 
 // A reading truncated toward zero. A value that no int can hold (a receiver
 // reporting 1e30) is no reading, like a text that is no number.
@@ -124,18 +122,25 @@ void Engine::TimerReceiveTimer()
                 m_library.SetDevice(d.Handle);
                 HandleResponse(i, m_library.ReadResponseView(), now, quiet, readings);
             }
-            // Each RDS log is written once a second, the devices taking turns
-            // over the second's ticks: a write per device and tick was more
-            // than half of a tick at a thousand devices. Closing the log
-            // writes what is left.
-            if (i % ReceiveCycles == G.ReceiveCycle && !d.RDSLogName.isEmpty() && d.RDSLog &&
-                !d.RDSLog->flush())
+            // Each RDS log is written and each decoder fed once a second, the
+            // devices taking turns over the second's ticks: a write per device
+            // and tick was more than half of a tick at a thousand devices.
+            // Closing the log writes what is left.
+            const bool turn = i % ReceiveCycles == G.ReceiveCycle;
+            if (turn && !d.RDSLogName.isEmpty() && d.RDSLog && !d.RDSLog->flush())
                 DropModeLog(i, d.RDSLogName);
+            if (turn) {
+                DecodeWaitingRds(i);
+                readings.RdsDecoded = true;
+            }
             if (G.ReceiveCycle == ReceiveCycles - 1 && !quiet && measuring)
                 AddHistorySample(d, now);
             if (d.AlarmSetActive && !quiet)
                 EvaluateAlarms(i, readings, now);
         }
+        // Every device with groups waiting has a link (they come only through
+        // it), so all of this turn's took them in the loop.
+        m_rdsWaiting[static_cast<std::size_t>(G.ReceiveCycle)].clear();
     });
 }
 
@@ -238,7 +243,7 @@ void Engine::HandleGroup(int device, const QString &group, TDateTime now, TAlarm
     TDevice &d = Devices[device];
     const std::optional<RdsGroup> parsed = RdsGroup::Parse(group);
     if (parsed)
-        DecodeRds(device, *parsed, now, readings);
+        ReceiveRdsGroup(device, *parsed, now);
     if (parsed && GroupConvert(*parsed, G)) {
         if (IsClockTimeGroup(G.GroupBlockB) && G.GroupBlockC >= 0 && G.GroupBlockD >= 0) {
             qint64 error = SecondsBetween(now, DEC_CT(G, now));

@@ -1,6 +1,7 @@
 // The engine decodes the groups its receivers deliver: a real capture given
 // as the receiver's responses shows its PS and RadioText, writes the change
-// log and starts afresh at the next tuning.
+// log and starts afresh at the next tuning; groups waiting for the device's
+// turn are not lost.
 #include "engine_fixture.h"
 #include "engine_tables.h"
 #include "rds_capture.h"
@@ -32,7 +33,8 @@ protected:
         clock.advanceMs(5000); // what arrives in the first seconds after tuning is ignored
     }
 
-    // One group a receive tick, each capture played `times` over.
+    // One group a receive tick, each capture played `times` over, and a
+    // second more, within which every device decodes what it received.
     void Play(const QStringList &groups, int times)
     {
         for (int t = 0; t < times; ++t) {
@@ -41,6 +43,16 @@ protected:
                 ReceiveTick();
             }
         }
+        ReceiveSecond();
+    }
+
+    // One group received in a tick that is not the device's turn to decode.
+    void ReceiveWaiting(const QString &group)
+    {
+        if ((engine.Globals().ReceiveCycle + 1) % 5 == 0)
+            ReceiveTick();
+        library.pushResponse(0, QStringLiteral("G=") + group);
+        ReceiveTick();
     }
 
     const RdsState &State() const { return engine.DeviceTable()[0].Rds->decoder.state(); }
@@ -91,4 +103,25 @@ TEST_F(RdsDecoding, ProgrammeTypesAreNamedFromTheTableChosenInThePreferences)
     Play(RdsCaptureGroups(QStringLiteral("yle-x3m-2016-09-15.groups")), 1);
     EXPECT_TRUE(ChangeLog().contains(QLatin1String(";PTY;\"9 Top 40\"")))
         << ChangeLog().toStdString();
+}
+
+TEST_F(RdsDecoding, GroupsWaitingForTheDevicesTurnAreDecodedBeforeATuningAndAtExit)
+{
+    StartOnStations();
+    TuneAndSettle(0);
+    ReceiveWaiting(RdsCaptureGroups(QStringLiteral("yle-x3m-2016-09-15.groups")).first());
+    ASSERT_GE(engine.DeviceTable()[0].RdsWaitingFirst, 0);
+    EXPECT_EQ(State().pi, -1);
+
+    TuneAndSettle(1);
+    ReceiveWaiting(RdsCaptureGroups(QStringLiteral("radio-krka-2b-rt.groups")).first());
+    ASSERT_GE(engine.DeviceTable()[0].RdsWaitingFirst, 0);
+    ASSERT_TRUE(engine.FormClose());
+
+    const QString log = ChangeLog();
+    const qsizetype firstPi = log.indexOf(QLatin1String(";PI;\"6204\""));
+    const qsizetype krka = log.indexOf(QLatin1String(";Station;\"Radio Krka\""));
+    EXPECT_GE(firstPi, 0) << log.toStdString();
+    EXPECT_LT(firstPi, krka) << log.toStdString();
+    EXPECT_GT(log.indexOf(QLatin1String(";PI;\"9423\"")), krka) << log.toStdString();
 }
