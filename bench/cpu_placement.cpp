@@ -46,18 +46,24 @@ void CpuPlacement::runOn(QProcess &process, const cpu_set_t &cpus) const
     process.setChildProcessModifier([cpus] { sched_setaffinity(0, sizeof cpus, &cpus); });
 }
 
-QString CpuPlacement::describe() const
+QString CpuPlacement::stationCpus() const
 {
-    if (!m_placed)
-        return QStringLiteral("CPUs: not placed (fewer than two CPUs, or placing refused)");
-    QStringList others;
+    return numbers(m_station);
+}
+
+QString CpuPlacement::otherCpus() const
+{
+    return numbers(m_others);
+}
+
+QString CpuPlacement::numbers(const cpu_set_t &cpus)
+{
+    QStringList list;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &m_others))
-            others << QString::number(cpu);
+        if (CPU_ISSET(cpu, &cpus))
+            list << QString::number(cpu);
     }
-    return QStringLiteral("CPUs: the station on %1 alone; simulator and clients on %2")
-        .arg(m_stationCpu)
-        .arg(others.join(QLatin1Char(',')));
+    return list.join(QLatin1Char(','));
 }
 
 } // namespace vantor::bench

@@ -1,9 +1,9 @@
-// Keeps a benchmark's station on a CPU of its own and the programs that stand
-// for the world outside it (the simulated receivers, browsers, scrapers,
-// hostile clients) on the other CPUs. In use those run on other machines; on
-// a small test machine they would otherwise take turns with the station on its
-// core and in its caches, and the figures would tell how the machine shares
-// its cores rather than what the station does.
+// Keeps a benchmark's station on a CPU of its own, and starts the programs
+// that stand for the world outside it (simulated receivers, browsers,
+// scrapers, hostile clients) on that CPU or on the others. In use those run
+// on other machines; on a small test machine they would otherwise take turns
+// with the station on its core and in its caches, and a figure would tell how
+// the machine shares its cores rather than what the station does.
 #pragma once
 
 #include <QString>
@@ -28,11 +28,14 @@ public:
     // is a program of its own).
     void keepOn(QProcess &process) const;
 
-    // A line for the figures' heading, saying where what runs.
-    QString describe() const;
+    bool placed() const { return m_placed; }
+    // The station's CPU and the others, as numbers ("0", "1,2,3").
+    QString stationCpus() const;
+    QString otherCpus() const;
 
 private:
     void runOn(QProcess &process, const cpu_set_t &cpus) const;
+    static QString numbers(const cpu_set_t &cpus);
 
     bool m_placed = false;
     int m_stationCpu = -1;

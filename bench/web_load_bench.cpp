@@ -116,7 +116,9 @@ QList<int> StartSimulator(QProcess &process, const QString &program, int receive
     for (int i = 0; i < receivers; ++i)
         args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0");
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    Placement().keepOff(process);
+    // On the station's CPU: the browsers need the other one to themselves,
+    // and a receiver's answers are what the station would read anyway.
+    Placement().keepOn(process);
     process.start(program, args);
     QList<int> ports;
     if (!process.waitForStarted(5000))
@@ -553,7 +555,12 @@ int main(int argc, char **argv)
 
     // Render times on the live tables.
     PrintLoadAverage("before");
-    std::printf("%s\n", qPrintable(Placement().describe()));
+    if (Placement().placed())
+        std::printf("CPUs: the station and its simulated receivers on %s, browsers, scrape and "
+                    "clients on %s\n",
+                    qPrintable(Placement().stationCpus()), qPrintable(Placement().otherCpus()));
+    else
+        std::printf("CPUs: not placed (fewer than two)\n");
     const RenderTimes metrics =
         TimeRender([&] { return MetricsText(engine, ReadProcessFigures()).size(); });
     const RenderTimes status = TimeRender([&] { return StatusJson(engine).size(); });
@@ -591,7 +598,15 @@ int main(int argc, char **argv)
         std::printf("chromium not found: receive tick comparison left out\n");
         return exitCode;
     }
-    WebServer server(engine, QByteArray());
+    // The five browsers stand for five operators at five addresses, but all
+    // come from 127.0.0.1 here, and each keeps up to six connections open: they
+    // get the connections five addresses would have, or most of their polls
+    // would be refused at the per-address limit and the phase would not be
+    // loaded at all.
+    WebLimits limits;
+    limits.maxConnectionsPerAddress *= Browsers;
+    limits.maxConnections += limits.maxConnectionsPerAddress;
+    WebServer server(engine, QByteArray(), limits);
     QString error;
     const quint16 port = server.start(QHostAddress::LocalHost, 0, &error);
     if (port == 0) {
