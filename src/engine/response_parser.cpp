@@ -138,8 +138,8 @@ void Engine::TimerReceiveTimer()
             if (d.AlarmSetActive && !quiet)
                 EvaluateAlarms(i, readings, now);
         }
-        // Every device with groups waiting has a link (they come only through
-        // it), so all of this turn's took them in the loop.
+        // Groups come only through a device's handle, and a handle once given
+        // is kept, so the loop took all of this turn's.
         m_rdsWaiting[static_cast<std::size_t>(G.ReceiveCycle)].clear();
     });
 }

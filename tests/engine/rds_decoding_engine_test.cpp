@@ -49,7 +49,7 @@ protected:
     // One group received in a tick that is not the device's turn to decode.
     void ReceiveWaiting(const QString &group)
     {
-        if ((engine.Globals().ReceiveCycle + 1) % 5 == 0)
+        if ((engine.Globals().ReceiveCycle + 1) % ReceiveCycles == 0)
             ReceiveTick();
         library.pushResponse(0, QStringLiteral("G=") + group);
         ReceiveTick();
