@@ -28,16 +28,22 @@ protected:
         clock.advanceSeconds(5); // what arrives right after tuning is ignored
     }
 
-    // One group a receive tick.
+    // One group a receive tick, and a second more, within which every device
+    // decodes what it received.
     void Play(int device, const QStringList &groups, int times = 1)
     {
+        const auto tick = [&] {
+            clock.advanceMs(200);
+            engine.TimerReceiveTimer();
+        };
         for (int t = 0; t < times; ++t) {
             for (const QString &g : groups) {
                 library.pushResponse(device, QStringLiteral("G=") + g);
-                clock.advanceMs(200);
-                engine.TimerReceiveTimer();
+                tick();
             }
         }
+        for (int k = 0; k < ReceiveCycles; ++k)
+            tick();
     }
 
     void ShowRdsPage() { Data3().pages()->setCurrentIndex(RecentDataWindow::RdsPage); }

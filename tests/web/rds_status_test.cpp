@@ -30,6 +30,7 @@ protected:
                 ReceiveTick();
             }
         }
+        ReceiveSecond(); // the device's turn to decode what it received
     }
 };
 
