@@ -14,14 +14,11 @@ CpuPlacement CpuPlacement::PlaceStation()
         return placement;
     CPU_ZERO(&placement.m_station);
     placement.m_others = allowed;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            placement.m_stationCpu = cpu;
-            break;
-        }
-    }
-    CPU_SET(placement.m_stationCpu, &placement.m_station);
-    CPU_CLR(placement.m_stationCpu, &placement.m_others);
+    int stationCpu = 0;
+    while (!CPU_ISSET(stationCpu, &allowed))
+        ++stationCpu;
+    CPU_SET(stationCpu, &placement.m_station);
+    CPU_CLR(stationCpu, &placement.m_others);
     placement.m_placed =
         sched_setaffinity(0, sizeof placement.m_station, &placement.m_station) == 0;
     return placement;
@@ -46,14 +43,12 @@ void CpuPlacement::runOn(QProcess &process, const cpu_set_t &cpus) const
     process.setChildProcessModifier([cpus] { sched_setaffinity(0, sizeof cpus, &cpus); });
 }
 
-QString CpuPlacement::stationCpus() const
+QString CpuPlacement::describe(const QString &onStation, const QString &onOthers) const
 {
-    return numbers(m_station);
-}
-
-QString CpuPlacement::otherCpus() const
-{
-    return numbers(m_others);
+    if (!m_placed)
+        return QStringLiteral("CPUs: not placed (fewer than two CPUs, or placing refused)");
+    return QStringLiteral("CPUs: %1 on %2, %3 on %4")
+        .arg(onStation, numbers(m_station), onOthers, numbers(m_others));
 }
 
 QString CpuPlacement::numbers(const cpu_set_t &cpus)

@@ -28,17 +28,16 @@ public:
     // is a program of its own).
     void keepOn(QProcess &process) const;
 
-    bool placed() const { return m_placed; }
-    // The station's CPU and the others, as numbers ("0", "1,2,3").
-    QString stationCpus() const;
-    QString otherCpus() const;
+    // A line for the figures' heading: what runs on the station's CPU and
+    // what on the others ("CPUs: the station alone on 0, the simulated
+    // receivers on 1").
+    QString describe(const QString &onStation, const QString &onOthers) const;
 
 private:
     void runOn(QProcess &process, const cpu_set_t &cpus) const;
     static QString numbers(const cpu_set_t &cpus);
 
     bool m_placed = false;
-    int m_stationCpu = -1;
     cpu_set_t m_station{};
     cpu_set_t m_others{};
 };

@@ -767,11 +767,9 @@ int main(int argc, char **argv)
     }
 
     printLoadAverage("before");
-    if (Placement().placed())
-        std::printf("CPUs: the station on %s alone, the simulated receivers on %s\n",
-                    qPrintable(Placement().stationCpus()), qPrintable(Placement().otherCpus()));
-    else
-        std::printf("CPUs: not placed (fewer than two)\n");
+    std::printf("%s\n",
+                qPrintable(Placement().describe(QStringLiteral("the station alone"),
+                                                QStringLiteral("the simulated receivers"))));
     const TickTimes stalls = measureMachineStalls(StallCheckSeconds);
     std::printf("machine stall check: a 2 ms computation run %d times took %.2f ms at the median, "
                 "%.2f ms at the longest (%.2f ms CPU)\n",

@@ -555,12 +555,9 @@ int main(int argc, char **argv)
 
     // Render times on the live tables.
     PrintLoadAverage("before");
-    if (Placement().placed())
-        std::printf("CPUs: the station and its simulated receivers on %s, browsers, scrape and "
-                    "clients on %s\n",
-                    qPrintable(Placement().stationCpus()), qPrintable(Placement().otherCpus()));
-    else
-        std::printf("CPUs: not placed (fewer than two)\n");
+    std::printf("%s\n", qPrintable(Placement().describe(
+                            QStringLiteral("the station and its simulated receivers"),
+                            QStringLiteral("the browsers, the scrape and the clients"))));
     const RenderTimes metrics =
         TimeRender([&] { return MetricsText(engine, ReadProcessFigures()).size(); });
     const RenderTimes status = TimeRender([&] { return StatusJson(engine).size(); });
