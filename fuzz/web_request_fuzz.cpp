@@ -59,14 +59,20 @@ void Drain(int fd, QByteArray &out)
     }
 }
 
+bool AnswerStartsAt(const QByteArray &out, qsizetype at)
+{
+    const QByteArrayView statusLine("HTTP/1.1 ");
+    return statusLine.startsWith(out.sliced(at, std::min(statusLine.size(), out.size() - at)));
+}
+
 // Aborts unless out is a run of whole answers, perhaps the last one cut
-// short where the server was still writing.
+// short where the server was still writing. An answer to HEAD gives the
+// length of the body it leaves out, so the next answer may follow its head.
 void CheckAnswers(const QByteArray &out)
 {
     qsizetype at = 0;
     while (at < out.size()) {
-        const QByteArrayView statusLine("HTTP/1.1 ");
-        if (!statusLine.startsWith(out.sliced(at, std::min(statusLine.size(), out.size() - at))))
+        if (!AnswerStartsAt(out, at))
             std::abort();
         const qsizetype end = out.indexOf("\r\n\r\n", at);
         if (end < 0)
@@ -84,7 +90,7 @@ void CheckAnswers(const QByteArray &out)
                 .toLongLong(&ok);
         if (!ok || size < 0)
             std::abort();
-        at = end + 4 + size;
+        at = end + 4 == out.size() || AnswerStartsAt(out, end + 4) ? end + 4 : end + 4 + size;
     }
 }
 
