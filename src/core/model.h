@@ -192,9 +192,8 @@ struct TDevice {
     TextFile RDSLog;
     QString RDSLogName;
     std::shared_ptr<RdsReception> Rds;
-    // The device's first and last RDS group waiting in the engine's queue for
-    // its turn to be decoded; -1: none waits.
-    int RdsWaitingFirst = -1;
+    // The device's last RDS group waiting in the engine's queue for its turn
+    // to be decoded, which leads back to the ones before it; -1: none waits.
     int RdsWaitingLast = -1;
     bool MeasuringStarted = false;
     TDateTime IgnoreUntil = 0;

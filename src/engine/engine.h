@@ -381,6 +381,8 @@ private:
     void ReceiveRdsGroup(int device, const RdsGroup &group, TDateTime now);
     // The device's decoder and change log take the groups that wait.
     void DecodeWaitingRds(int device);
+    // Starts fetching the device's decoder into the cache before its turn.
+    void PrefetchRds(int device) const;
     // The device was tuned: its decoder starts afresh.
     void RestartRds(int device);
     // Told in the activity log the first time a name is refused after tuning.
@@ -402,18 +404,23 @@ private:
     // The RDS log stamp of the current receive tick.
     TDateTime m_rdsStampTime = -1;
     QString m_rdsStamp;
-    // An RDS group waiting for its device's turn, and where the device's next
-    // one waits (-1: none).
+    // An RDS group waiting for its device's turn, and where the device's
+    // group before it waits (-1: none).
     struct RdsWaiting {
         RdsGroup group;
-        int next = -1;
+        int previous = -1;
         TDateTime time = 0;
     };
     // The groups waiting, a queue for each turn of the receive cycle. Taking a
     // group is then an append to memory the tick has just touched; the
     // device's decoder, which at a thousand devices has left the cache
-    // between two groups, is fetched once a second for all of them.
+    // between two groups, is fetched once a second for all of them. Each
+    // group points back to the one before rather than the one before to it,
+    // so an append writes nothing older: a write into the older entry, long
+    // out of the cache, slowed the whole tick by a tenth at a thousand devices.
     std::array<std::vector<RdsWaiting>, ReceiveCycles> m_rdsWaiting;
+    // The order of one device's waiting groups, kept to be used again.
+    std::vector<int> m_rdsOrder;
     RdsOutputServer m_rdsServer;
     LogThrottle m_rdsRejections;
     LogThrottle m_linkWarnings;

@@ -15,29 +15,26 @@ void Engine::ReceiveRdsGroup(int device, const RdsGroup &group, TDateTime now)
 {
     TDevice &d = Devices[device];
     std::vector<RdsWaiting> &queue = m_rdsWaiting[static_cast<std::size_t>(device % ReceiveCycles)];
-    const int at = static_cast<int>(queue.size());
-    queue.push_back({group, -1, now});
-    if (d.RdsWaitingLast >= 0)
-        queue[static_cast<std::size_t>(d.RdsWaitingLast)].next = at;
-    else
-        d.RdsWaitingFirst = at;
-    d.RdsWaitingLast = at;
+    queue.push_back({group, d.RdsWaitingLast, now});
+    d.RdsWaitingLast = static_cast<int>(queue.size()) - 1;
 }
 
 void Engine::DecodeWaitingRds(int device)
 {
     TDevice &d = Devices[device];
-    if (d.RdsWaitingFirst < 0)
+    if (d.RdsWaitingLast < 0)
         return;
     if (!d.Rds)
         d.Rds = std::make_shared<RdsReception>(Folders.AppLogsFolder, d.Name);
     RdsReception &rds = *d.Rds;
     const std::vector<RdsWaiting> &queue =
         m_rdsWaiting[static_cast<std::size_t>(device % ReceiveCycles)];
-    const PtyNames ptyNames = PtyTable(m_prefs);
+    m_rdsOrder.clear();
+    for (int k = d.RdsWaitingLast; k >= 0; k = queue[static_cast<std::size_t>(k)].previous)
+        m_rdsOrder.push_back(k);
     std::uint32_t changedAny = 0;
-    for (int k = d.RdsWaitingFirst; k >= 0; k = queue[static_cast<std::size_t>(k)].next) {
-        const RdsWaiting &waiting = queue[static_cast<std::size_t>(k)];
+    for (auto k = m_rdsOrder.rbegin(); k != m_rdsOrder.rend(); ++k) {
+        const RdsWaiting &waiting = queue[static_cast<std::size_t>(*k)];
         const RdsGroup &group = waiting.group;
         ++rds.groupsSinceJudged;
         const int type = group.typeIndex();
@@ -49,14 +46,22 @@ void Engine::DecodeWaitingRds(int device)
         }
         const std::uint32_t changes = rds.decoder.feed(group, waiting.time);
         changedAny |= changes;
+        // The preference is looked up only for a line to write: a lookup at
+        // every device's turn cost an eighth of all decoding.
         if ((changes || rds.log.pending()) &&
-            !rds.log.record(rds.decoder.state(), changes, waiting.time, ptyNames))
+            !rds.log.record(rds.decoder.state(), changes, waiting.time, PtyTable(m_prefs)))
             AddToActivityLog(device, QStringLiteral("Cannot write to the RDS change log ") +
                                          rds.log.errorString());
     }
-    d.RdsWaitingFirst = d.RdsWaitingLast = -1;
+    d.RdsWaitingLast = -1;
     if (changedAny)
         Note(device, RdsChanged);
+}
+
+void Engine::PrefetchRds(int device) const
+{
+    if (device < static_cast<int>(Devices.size()) && Devices[device].Rds)
+        Devices[device].Rds->prefetch();
 }
 
 void Engine::RestartRds(int device)

@@ -3,6 +3,7 @@
 // group type last arrived, for the alarms that miss one.
 #pragma once
 
+#include "prefetch.h"
 #include "rds_change_log.h"
 #include "rds_decoder.h"
 
@@ -23,6 +24,14 @@ struct RdsReception {
         judgedSince = 0;
         groupsSinceJudged = 0;
         taSinceJudged = -1;
+    }
+
+    // Starts fetching what decoding the device's groups touches into the
+    // cache, ahead of its turn.
+    void prefetch() const
+    {
+        Prefetch(this, sizeof(*this));
+        decoder.prefetchTexts();
     }
 
     // When a group of the type index last arrived, or when the alarms began
@@ -48,15 +57,16 @@ struct RdsReception {
         return oldest;
     }
 
-    RdsDecoder decoder;
-    RdsChangeLog log;
-    QString deviceName;                      // the name the change log files carry
-    std::array<TDateTime, 32> lastArrival{}; // by RdsGroup::typeIndex()
-    TDateTime judgedSince = 0;               // the first tick the RDS alarms judged, 0 before
+    // What every group touches comes first.
     // Since the RDS alarms last judged: the groups decoded, and the TA flag
     // the last of them that carries one had (-1: none did).
     int groupsSinceJudged = 0;
     int taSinceJudged = -1;
+    std::array<TDateTime, 32> lastArrival{}; // by RdsGroup::typeIndex()
+    RdsDecoder decoder;
+    RdsChangeLog log;
+    TDateTime judgedSince = 0; // the first tick the RDS alarms judged, 0 before
+    QString deviceName;        // the name the change log files carry
 };
 
 } // namespace vantor

@@ -132,6 +132,11 @@ void Engine::TimerReceiveTimer()
             if (turn) {
                 DecodeWaitingRds(i);
                 readings.RdsDecoded = true;
+                // At a thousand devices a decoder has left the cache since
+                // its last turn, and waiting for it was half of decoding's
+                // cost: the next device's is fetched while the devices
+                // between are read.
+                PrefetchRds(i + ReceiveCycles);
             }
             if (G.ReceiveCycle == ReceiveCycles - 1 && !quiet && measuring)
                 AddHistorySample(d, now);

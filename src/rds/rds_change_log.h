@@ -55,6 +55,8 @@ private:
     bool write(TDateTime now, const QString &what, const QString &value);
     bool recordPs(const RdsState &state, TDateTime now);
 
+    // Read for every group: first, beside the decoder.
+    bool m_psWaiting = false; // the name shown has not stayed long enough yet
     QString m_folder;
     QString m_device;
     std::unique_ptr<LogFile> m_file;
@@ -63,7 +65,6 @@ private:
     QString m_error;
     QString m_psLogged;                   // the last name that stayed
     QString m_psCandidate;                // the name shown now
-    bool m_psWaiting = false;             // it has not stayed long enough yet
     std::uint64_t m_psCandidateSince = 0; // PS groups counted when it appeared
     int m_psUnstable = 0;                 // names in a row that did not stay
     bool m_psScrolling = false;           // the scrolling line was written

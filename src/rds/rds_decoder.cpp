@@ -1,5 +1,6 @@
 #include "rds_decoder.h"
 
+#include "prefetch.h"
 #include "rds_tables.h"
 
 #include <algorithm>
@@ -81,6 +82,18 @@ std::uint32_t Publish(RdsSegmentedText &text, const QString &value, std::uint32_
 void RdsDecoder::reset()
 {
     *this = RdsDecoder();
+}
+
+void RdsDecoder::prefetchTexts() const
+{
+    const auto prefetch = [](const QString &text) {
+        Prefetch(text.constData(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    };
+    // Every group of PS and RadioText is compared with what was received,
+    // and each whole PS with the name shown.
+    prefetch(m_state.ps.receiving);
+    prefetch(m_state.ps.complete);
+    prefetch(m_state.rt.receiving);
 }
 
 std::uint32_t RdsDecoder::feed(const RdsGroup &g, TDateTime now)
@@ -216,7 +229,13 @@ std::uint32_t RdsDecoder::decodePs(const RdsGroup &g)
 
 std::uint32_t RdsDecoder::decodeAf(int first, int second)
 {
-    if (first >= 224 && first <= 249) {
+    if (first == 224) {
+        // No list: nothing to gather until a count is sent again. Most
+        // stations without AF send this in every 0A group.
+        m_afExpected = 0;
+        return 0;
+    }
+    if (first >= 225 && first <= 249) {
         m_afExpected = first - 224;
         m_afGathering = RdsAlternativeFrequencies();
         m_afReceived = 0;

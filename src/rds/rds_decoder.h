@@ -47,29 +47,31 @@ struct RdsRtPlusItem {
     bool operator==(const RdsRtPlusItem &) const = default;
 };
 
+// What decoding touches for nearly every group comes first, so that a
+// device's turn fetches few cache lines.
 struct RdsState {
     int pi = -1;
-    RdsSegmentedText ps;
-    RdsSegmentedText rt;
-    int rtFlag = -1; // the A/B flag of the text being received
-    RdsSegmentedText longPs;
     int pty = -1;
     int tp = -1;
     int ta = -1;
-    int ms = -1; // 1 music, 0 speech
-    int di = 0;  // decoder identification bits d0..d3 as received
-    RdsAlternativeFrequencies af;
-    int ecc = -1;
-    int language = -1;
-    int pinDay = -1, pinHour = -1, pinMinute = -1;
+    int ms = -1;              // 1 music, 0 speech
+    int di = 0;               // decoder identification bits d0..d3 as received
+    int rtFlag = -1;          // the A/B flag of the text being received
     int rtPlusTypeIndex = -1; // the group type index ODA 3A named for RT+
-    QList<RdsRtPlusItem> rtPlus;
-    QList<RdsOtherNetwork> otherNetworks;
-    std::array<std::uint64_t, 32> groupCounts{}; // by RdsGroup::typeIndex()
     std::uint64_t groups = 0;
+    RdsSegmentedText ps;
+    RdsSegmentedText rt;
+    std::array<std::uint64_t, 32> groupCounts{}; // by RdsGroup::typeIndex()
     // Lost blocks in the minute that ended last, in percent, or -1 before a
     // whole minute was seen.
     double blockErrorShare = -1;
+    int ecc = -1;
+    int language = -1;
+    int pinDay = -1, pinHour = -1, pinMinute = -1;
+    RdsSegmentedText longPs;
+    RdsAlternativeFrequencies af;
+    QList<RdsRtPlusItem> rtPlus;
+    QList<RdsOtherNetwork> otherNetworks;
 };
 
 class RdsDecoder
@@ -105,6 +107,9 @@ public:
     void reset();
 
     const RdsState &state() const { return m_state; }
+    // Starts fetching into the cache what decoding reads outside this
+    // object: the texts being received and the name shown.
+    void prefetchTexts() const;
 
 private:
     std::uint32_t decodeBasics(const RdsGroup &g);
@@ -119,20 +124,22 @@ private:
     std::uint32_t decodeEon(const RdsGroup &g);
     std::uint32_t countBlocks(const RdsGroup &g, TDateTime now);
 
-    RdsState m_state;
+    // The state of the minute's block count, the AF list and the RadioText
+    // being received, read for nearly every group, before the rest.
+    qint64 m_errorMinute = -1;
+    std::uint32_t m_minuteBlocks = 0, m_minuteLost = 0;
+    bool m_minuteWhole = false;
+    bool m_rtVersionB = false;
+    int m_rtEnd = -1; // where the RadioText's end mark stands, once received
+    int m_rtPlusToggle = -1;
     // The AF list being gathered: the count announced, what arrived of it.
     int m_afExpected = -1;
     int m_afReceived = 0;
     int m_afTunedCode = -1;
     int m_afPairs = 0;
+    RdsState m_state;
     RdsAlternativeFrequencies m_afGathering;
-    bool m_rtVersionB = false;
-    int m_rtEnd = -1; // where the RadioText's end mark stands, once received
-    int m_rtPlusToggle = -1;
     QByteArray m_longPsBytes;
-    qint64 m_errorMinute = -1;
-    bool m_minuteWhole = false;
-    std::uint32_t m_minuteBlocks = 0, m_minuteLost = 0;
 };
 
 } // namespace vantor
