@@ -8,6 +8,7 @@
 #include "rds_decoder.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace vantor {
 
@@ -30,8 +31,10 @@ struct RdsReception {
     // cache, ahead of its turn.
     void prefetch() const
     {
-        Prefetch(this, sizeof(*this));
-        decoder.prefetchTexts();
+        // The counts and the arrival times of the group types most sent.
+        Prefetch(this, offsetof(RdsReception, lastArrival) + 8 * sizeof(TDateTime));
+        decoder.prefetch();
+        log.prefetch();
     }
 
     // When a group of the type index last arrived, or when the alarms began

@@ -133,9 +133,9 @@ void Engine::TimerReceiveTimer()
                 DecodeWaitingRds(i);
                 readings.RdsDecoded = true;
                 // At a thousand devices a decoder has left the cache since
-                // its last turn, and waiting for it was half of decoding's
-                // cost: the next device's is fetched while the devices
-                // between are read.
+                // its last turn, and waiting for it was nearly half of
+                // decoding's cost: what the next device's decoding reads is
+                // fetched while the devices between are read.
                 PrefetchRds(i + ReceiveCycles);
             }
             if (G.ReceiveCycle == ReceiveCycles - 1 && !quiet && measuring)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "log_file.h"
+#include "prefetch.h"
 #include "rds_decoder.h"
 #include "rds_tables.h"
 
@@ -48,6 +49,8 @@ public:
     // True while a new name waits to be found stable: record() must then see
     // every group, not only those that changed something.
     bool pending() const { return m_psWaiting; }
+    // Starts fetching what pending() reads into the cache.
+    void prefetch() const { Prefetch(&m_psWaiting, sizeof(m_psWaiting)); }
     // The last PS that stayed (what a scrolling PS shows between its runs).
     const QString &stablePs() const { return m_psLogged; }
 

@@ -84,8 +84,13 @@ void RdsDecoder::reset()
     *this = RdsDecoder();
 }
 
-void RdsDecoder::prefetchTexts() const
+void RdsDecoder::prefetch() const
 {
+    // The members read for nearly every group, up to the counts of the
+    // group types most sent (0A to 3B).
+    const auto *first = reinterpret_cast<const char *>(this);
+    const auto *end = reinterpret_cast<const char *>(&m_state.groupCounts[8]);
+    Prefetch(first, static_cast<std::size_t>(end - first));
     const auto prefetch = [](const QString &text) {
         Prefetch(text.constData(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
     };

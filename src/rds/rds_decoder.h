@@ -107,9 +107,10 @@ public:
     void reset();
 
     const RdsState &state() const { return m_state; }
-    // Starts fetching into the cache what decoding reads outside this
-    // object: the texts being received and the name shown.
-    void prefetchTexts() const;
+    // Starts fetching into the cache what decoding the next groups reads:
+    // the members most groups touch, the texts being received and the name
+    // shown.
+    void prefetch() const;
 
 private:
     std::uint32_t decodeBasics(const RdsGroup &g);
