@@ -415,9 +415,10 @@ private:
     // group is then an append to memory the tick has just touched; the
     // device's decoder, which at a thousand devices has left the cache
     // between two groups, is fetched once a second for all of them. Each
-    // group points back to the one before rather than the one before to it,
-    // so an append writes nothing older: a write into the older entry, long
-    // out of the cache, slowed the tick by about 5 % at a thousand devices.
+    // group points back to the device's group before it, rather than that
+    // one pointing on, so an append writes nothing older: a write into the
+    // older entry, long out of the cache, slowed the tick by about 5 % at a
+    // thousand devices.
     std::array<std::vector<RdsWaiting>, ReceiveCycles> m_rdsWaiting;
     // The order of one device's waiting groups, kept to be used again.
     std::vector<int> m_rdsOrder;
