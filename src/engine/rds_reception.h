@@ -8,7 +8,6 @@
 #include "rds_decoder.h"
 
 #include <algorithm>
-#include <cstddef>
 
 namespace vantor {
 
@@ -32,7 +31,9 @@ struct RdsReception {
     void prefetch() const
     {
         // The counts and the arrival times of the group types most sent.
-        Prefetch(this, offsetof(RdsReception, lastArrival) + 8 * sizeof(TDateTime));
+        const auto *first = reinterpret_cast<const char *>(this);
+        const auto *end = reinterpret_cast<const char *>(&lastArrival[8]);
+        Prefetch(first, static_cast<std::size_t>(end - first));
         decoder.prefetch();
         log.prefetch();
     }
