@@ -38,7 +38,8 @@ TEST_F(SimulatorFixture, GroupsStreamAtTheRdsRateWhileTheOutputIsOn)
     EXPECT_LT(clock.elapsed(), 2000);
 
     // A decoder gets the PI from every group, the PS from the 0A groups and
-    // the radiotext from the 2A groups.
+    // the radiotext from the 2A groups; a 4A group brings the clock time when
+    // the second of streaming spans a new minute.
     QByteArray ps(8, '?');
     QByteArray text(8, '?');
     int segmentsSeen = 0;
@@ -56,7 +57,7 @@ TEST_F(SimulatorFixture, GroupsStreamAtTheRdsRateWhileTheOutputIsOn)
                 text[at + 2 * i] = static_cast<char>(g[2 + i] >> 8);
                 text[at + 2 * i + 1] = static_cast<char>(g[2 + i] & 0xFF);
             }
-        } else {
+        } else if (type != 8) {
             ADD_FAILURE() << "unexpected group " << g[1];
         }
     }
