@@ -49,12 +49,13 @@ private:
         const RdsState &s = m_decoder.state();
         if (!s.ps.complete.isEmpty() && s.ps.complete.size() != 8)
             std::abort();
-        if (s.ps.receiving.size() > 8 || s.rt.receiving.size() > 64 || s.rt.complete.size() > 64)
+        if (s.ps.receiving().size() > 8 || s.rt.receiving().size() > 64 ||
+            s.rt.complete.size() > 64)
             std::abort();
         madeOfReceived(s.ps.complete, false);
         madeOfReceived(s.rt.complete, false);
-        madeOfReceived(s.ps.receiving, true);
-        madeOfReceived(s.rt.receiving, true);
+        madeOfReceived(s.ps.receiving(), true);
+        madeOfReceived(s.rt.receiving(), true);
         if (s.longPs.complete.size() > 32)
             std::abort();
         if (s.af.same.size() > RdsDecoder::MaxFrequencies ||

@@ -16,4 +16,12 @@ inline void Prefetch(const void *at, std::size_t bytes)
         __builtin_prefetch(reinterpret_cast<const void *>(line));
 }
 
+// The bytes from `first` up to `end`: an object's leading members, up to the
+// first of those left out.
+inline void Prefetch(const void *first, const void *end)
+{
+    Prefetch(first, static_cast<std::size_t>(static_cast<const char *>(end) -
+                                             static_cast<const char *>(first)));
+}
+
 } // namespace vantor

@@ -31,9 +31,7 @@ struct RdsReception {
     void prefetch() const
     {
         // The counts and the arrival times of the group types most sent.
-        const auto *first = reinterpret_cast<const char *>(this);
-        const auto *end = reinterpret_cast<const char *>(&lastArrival[8]);
-        Prefetch(first, static_cast<std::size_t>(end - first));
+        Prefetch(this, &lastArrival[8]);
         decoder.prefetch();
         log.prefetch();
     }

@@ -11,9 +11,9 @@ namespace vantor {
 
 namespace {
 
-constexpr int PsLength = 8;
-constexpr int RtLength = 64;
-constexpr int LongPsBytes = 32;
+constexpr int PsLength = decltype(RdsState::ps)::Size;
+constexpr int RtLength = decltype(RdsState::rt)::Size;
+constexpr int LongPsBytes = decltype(RdsState::longPs)::Size;
 constexpr std::uint16_t RtPlusAid = 0x4BD7;
 
 // Carriage return ends a RadioText; long PS may also end with a zero byte.
@@ -29,52 +29,35 @@ bool IsAfFrequency(int code)
     return code >= 1 && code <= 204;
 }
 
-void Fill(QString &text, int length)
-{
-    if (text.size() != length)
-        text = QString(length, QLatin1Char(' '));
-}
-
 // What writing one segment did to a text.
 struct Placed {
-    bool changed = false; // some character is new
+    bool changed = false; // some byte is new
     bool differs = false; // a segment already received now says something else
 };
 
 // Writes one segment's bytes into a text; a segment that differs from what
 // arrived before means the station began another text.
-Placed Place(RdsSegmentedText &text, int segment, const unsigned char *bytes, int width)
+template <class Text> Placed Place(Text &text, int segment, const unsigned char *bytes, int width)
 {
-    Placed placed;
-    const bool had = (text.segments >> segment) & 1;
-    const int first = segment * width;
-    for (int i = 0; i < width; ++i) {
-        const QChar c = RdsChar(bytes[i]);
-        // Read without detaching: the text may share its data with the
-        // complete one, and most segments repeat what is there.
-        if (text.receiving.at(first + i) != c) {
-            placed.changed = true;
-            placed.differs = placed.differs || had;
-            text.receiving[first + i] = c;
-        }
-    }
-    return placed;
+    unsigned char *at = text.bytes.data() + segment * width;
+    // Most segments repeat what is there.
+    if (std::equal(bytes, bytes + width, at))
+        return {};
+    std::copy(bytes, bytes + width, at);
+    return {true, ((text.segments >> segment) & 1) != 0};
 }
 
-QString TrimEnd(const QString &text)
+// The end of the first `end` bytes of a text without its trailing blanks.
+template <class Text> int TrimmedEnd(const Text &text, int first, int end)
 {
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+    while (end > first && text.bytes[static_cast<std::size_t>(end - 1)] == Text::Blank)
         --end;
-    return text.left(end);
+    return end;
 }
 
-std::uint32_t Publish(RdsSegmentedText &text, const QString &value, std::uint32_t change)
+template <class Text> std::uint32_t Publish(Text &text, int length, std::uint32_t change)
 {
-    if (text.complete == value)
-        return 0;
-    text.complete = value;
-    return change;
+    return text.publish(length) ? change : 0;
 }
 
 } // namespace
@@ -86,19 +69,10 @@ void RdsDecoder::reset()
 
 void RdsDecoder::prefetch() const
 {
-    // The members read for nearly every group, up to the counts of the
-    // group types most sent (0A to 3B).
-    const auto *first = reinterpret_cast<const char *>(this);
-    const auto *end = reinterpret_cast<const char *>(&m_state.groupCounts[8]);
-    Prefetch(first, static_cast<std::size_t>(end - first));
-    const auto prefetch = [](const QString &text) {
-        Prefetch(text.constData(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    };
-    // Every group of PS and RadioText is compared with what was received,
-    // and each whole PS with the name shown.
-    prefetch(m_state.ps.receiving);
-    prefetch(m_state.ps.complete);
-    prefetch(m_state.rt.receiving);
+    // The members read for nearly every group, the PS and RadioText being
+    // received among them, up to the counts of the group types most sent
+    // (0A to 3B).
+    Prefetch(this, &m_state.groupCounts[8]);
 }
 
 std::uint32_t RdsDecoder::feed(const RdsGroup &g, TDateTime now)
@@ -207,12 +181,12 @@ std::uint32_t RdsDecoder::decodePs(const RdsGroup &g)
         m_state.di = di;
         changes |= MsDi;
     }
-    RdsSegmentedText &ps = m_state.ps;
+    auto &ps = m_state.ps;
     if (!g.has(RdsGroup::D)) {
         ps.segments = 0; // a segment lost: the name must be received anew
         return changes;
     }
-    Fill(ps.receiving, PsLength);
+    ps.started = true;
     const unsigned char bytes[2] = {static_cast<unsigned char>(g[RdsGroup::D] >> 8),
                                     static_cast<unsigned char>(g[RdsGroup::D] & 0xFF)};
     // A name counts as complete only when its four segments came in order,
@@ -226,7 +200,7 @@ std::uint32_t RdsDecoder::decodePs(const RdsGroup &g)
     if (placed.changed)
         changes |= PsReceiving;
     if (ps.segments == 0xF) {
-        changes |= Publish(ps, ps.receiving, Ps);
+        changes |= Publish(ps, PsLength, Ps);
         ps.segments = 0;
     }
     return changes;
@@ -306,18 +280,18 @@ std::uint32_t RdsDecoder::decodeRt(const RdsGroup &g)
     const int width = versionB ? 2 : 4;
     const int segment = b & 0xF;
     const int flag = (b >> 4) & 1;
-    RdsSegmentedText &rt = m_state.rt;
+    auto &rt = m_state.rt;
     std::uint32_t changes = 0;
     if (flag != m_state.rtFlag || versionB != m_rtVersionB) {
         // The A/B flag turned: the station sends a new text; the old one is
         // not to be completed with parts of the new.
-        rt.receiving = QString(RtLength, QLatin1Char(' '));
+        rt.bytes = rt.Blanks;
         rt.segments = 0;
         m_rtEnd = -1;
         m_state.rtFlag = flag;
         m_rtVersionB = versionB;
     }
-    Fill(rt.receiving, RtLength);
+    rt.started = true;
     if (!g.has(RdsGroup::D) || (!versionB && !g.has(RdsGroup::C)))
         return changes;
     unsigned char bytes[4];
@@ -341,7 +315,7 @@ std::uint32_t RdsDecoder::decodeRt(const RdsGroup &g)
         m_rtEnd = -1;
     } else if (segment == 0 && unbrokenRun && m_rtEnd < 0) {
         const int segments = std::popcount(run);
-        changes |= Publish(rt, TrimEnd(rt.receiving.left(segments * width)), Rt);
+        changes |= Publish(rt, TrimmedEnd(rt, 0, segments * width), Rt);
     }
     rt.segments |= 1u << segment;
     for (int i = 0; i < width; ++i) {
@@ -357,7 +331,7 @@ std::uint32_t RdsDecoder::decodeRt(const RdsGroup &g)
     const int needed = m_rtEnd >= 0 ? m_rtEnd / width + 1 : 16;
     const std::uint32_t neededMask = needed >= 32 ? 0xFFFFFFFFu : (1u << needed) - 1;
     if ((rt.segments & neededMask) == neededMask)
-        changes |= Publish(rt, TrimEnd(rt.receiving.left(length)), Rt);
+        changes |= Publish(rt, TrimmedEnd(rt, 0, length), Rt);
     return changes;
 }
 
@@ -394,23 +368,20 @@ std::uint32_t RdsDecoder::decodeLongPs(const RdsGroup &g)
 {
     if (!g.has(RdsGroup::C) || !g.has(RdsGroup::D))
         return 0;
-    RdsSegmentedText &text = m_state.longPs;
-    if (m_longPsBytes.size() != LongPsBytes)
-        m_longPsBytes = QByteArray(LongPsBytes, ' ');
+    auto &text = m_state.longPs;
     const int segment = g[RdsGroup::B] & 7;
-    const char bytes[4] = {
-        static_cast<char>(g[RdsGroup::C] >> 8), static_cast<char>(g[RdsGroup::C] & 0xFF),
-        static_cast<char>(g[RdsGroup::D] >> 8), static_cast<char>(g[RdsGroup::D] & 0xFF)};
-    const bool had = (text.segments >> segment) & 1;
-    if (had && m_longPsBytes.mid(segment * 4, 4) != QByteArray(bytes, 4))
+    const unsigned char bytes[4] = {static_cast<unsigned char>(g[RdsGroup::C] >> 8),
+                                    static_cast<unsigned char>(g[RdsGroup::C] & 0xFF),
+                                    static_cast<unsigned char>(g[RdsGroup::D] >> 8),
+                                    static_cast<unsigned char>(g[RdsGroup::D] & 0xFF)};
+    if (Place(text, segment, bytes, 4).differs)
         text.segments = 0;
-    m_longPsBytes.replace(segment * 4, 4, bytes, 4);
     text.segments |= 1u << segment;
-    text.receiving = QString::fromUtf8(m_longPsBytes);
+    text.started = true;
     int end = LongPsBytes;
     for (int i = 0; i < LongPsBytes; ++i) {
-        const char c = m_longPsBytes[i];
-        if ((c == '\0' || c == '\r') && ((text.segments >> (i / 4)) & 1)) {
+        const unsigned char c = text.bytes[static_cast<std::size_t>(i)];
+        if ((c == '\0' || c == EndOfText) && ((text.segments >> (i / 4)) & 1)) {
             end = i;
             break;
         }
@@ -419,7 +390,7 @@ std::uint32_t RdsDecoder::decodeLongPs(const RdsGroup &g)
     const std::uint32_t neededMask = (1u << needed) - 1;
     if ((text.segments & neededMask) != neededMask)
         return 0;
-    return Publish(text, TrimEnd(QString::fromUtf8(m_longPsBytes.left(end))), LongPs);
+    return Publish(text, TrimmedEnd(text, 0, end), LongPs);
 }
 
 std::uint32_t RdsDecoder::decodeOda(const RdsGroup &g)
@@ -456,10 +427,10 @@ std::uint32_t RdsDecoder::decodeRtPlus(const RdsGroup &g)
         {((b & 7) << 3) | (c >> 13), (c >> 7) & 0x3F, ((c >> 1) & 0x3F) + 1},
         {((c & 1) << 5) | (d >> 11), (d >> 5) & 0x3F, (d & 0x1F) + 1},
     };
-    const RdsSegmentedText &rt = m_state.rt;
+    const auto &rt = m_state.rt;
     const int width = m_rtVersionB ? 2 : 4;
     for (const Tag &tag : tags) {
-        if (tag.type == 0 || tag.start + tag.length > RtLength || rt.receiving.size() != RtLength)
+        if (tag.type == 0 || tag.start + tag.length > RtLength)
             continue;
         // The tag points into the text being received; take it only once
         // every character it covers has arrived.
@@ -468,8 +439,9 @@ std::uint32_t RdsDecoder::decodeRtPlus(const RdsGroup &g)
             whole = whole && ((rt.segments >> (i / width)) & 1);
         if (!whole)
             continue;
-        const RdsRtPlusItem item{RtPlusTypeName(tag.type),
-                                 TrimEnd(rt.receiving.mid(tag.start, tag.length))};
+        const RdsRtPlusItem item{
+            RtPlusTypeName(tag.type),
+            rt.text(tag.start, TrimmedEnd(rt, tag.start, tag.start + tag.length) - tag.start)};
         auto it = std::find_if(m_state.rtPlus.begin(), m_state.rtPlus.end(),
                                [&](const RdsRtPlusItem &i) { return i.type == item.type; });
         if (it == m_state.rtPlus.end()) {

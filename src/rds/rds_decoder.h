@@ -6,21 +6,69 @@
 
 #include "date_time.h"
 #include "rds_group.h"
+#include "rds_tables.h"
 
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace vantor {
 
-// A text sent in segments (PS, RadioText, long PS): what has arrived of the
-// one being received, and the last one received whole.
-struct RdsSegmentedText {
-    QString complete;           // the last text received whole (empty until then)
-    QString receiving;          // the text being received, U+0020 where nothing arrived yet
-    std::uint32_t segments = 0; // segments of `receiving` that arrived
+// How a text's bytes stand for characters: the RDS character set (PS,
+// RadioText) or UTF-8 (long PS).
+enum class RdsCharset { Rds, Utf8 };
+
+// A text sent in segments (PS, RadioText, long PS): the bytes of the one
+// being received, and the last one received whole. The bytes are kept in
+// place rather than in a string: every PS and RadioText group compares its
+// segment with them, at a thousand devices a heap line each.
+template <int Length, RdsCharset Charset = RdsCharset::Rds> struct RdsSegmentedText {
+    static constexpr int Size = Length;
+    static constexpr unsigned char Blank = 0x20;
+    static constexpr std::array<unsigned char, Length> Blanks = [] {
+        std::array<unsigned char, Length> blanks{};
+        blanks.fill(Blank);
+        return blanks;
+    }();
+
+    std::array<unsigned char, Length> bytes = Blanks; // Blank where nothing arrived yet
+    std::uint32_t segments = 0;                       // segments of `bytes` that arrived
+    bool started = false;   // a segment arrived (RadioText: a group) since the reset
+    int completeLength = 0; // `complete` as received: its first bytes
+    std::array<unsigned char, Length> completeBytes{};
+    QString complete; // the last text received whole (empty until then)
+
+    // The characters of `length` bytes from `first`.
+    QString text(int first, int length) const
+    {
+        const auto *at = bytes.data() + first;
+        if constexpr (Charset == RdsCharset::Utf8)
+            return QString::fromUtf8(reinterpret_cast<const char *>(at), length);
+        else
+            return RdsText(at, length);
+    }
+    // The text being received, U+0020 where nothing arrived yet; empty
+    // before anything arrived.
+    QString receiving() const { return started ? text(0, Length) : QString(); }
+    // Makes the first `length` bytes the complete text; true when the text
+    // shown changed. Bytes that repeat the last ones build no string.
+    bool publish(int length)
+    {
+        const auto end = bytes.begin() + length;
+        if (length == completeLength && std::equal(bytes.begin(), end, completeBytes.begin()))
+            return false;
+        std::copy(bytes.begin(), end, completeBytes.begin());
+        completeLength = length;
+        QString value = text(0, length);
+        if (value == complete)
+            return false;
+        complete = std::move(value);
+        return true;
+    }
 };
 
 // Another network announced through EON.
@@ -59,8 +107,8 @@ struct RdsState {
     int rtFlag = -1;          // the A/B flag of the text being received
     int rtPlusTypeIndex = -1; // the group type index ODA 3A named for RT+
     std::uint64_t groups = 0;
-    RdsSegmentedText ps;
-    RdsSegmentedText rt;
+    RdsSegmentedText<8> ps;
+    RdsSegmentedText<64> rt;
     std::array<std::uint64_t, 32> groupCounts{}; // by RdsGroup::typeIndex()
     // Lost blocks in the minute that ended last, in percent, or -1 before a
     // whole minute was seen.
@@ -68,7 +116,7 @@ struct RdsState {
     int ecc = -1;
     int language = -1;
     int pinDay = -1, pinHour = -1, pinMinute = -1;
-    RdsSegmentedText longPs;
+    RdsSegmentedText<32, RdsCharset::Utf8> longPs;
     RdsAlternativeFrequencies af;
     QList<RdsRtPlusItem> rtPlus;
     QList<RdsOtherNetwork> otherNetworks;
@@ -140,7 +188,6 @@ private:
     int m_afPairs = 0;
     RdsState m_state;
     RdsAlternativeFrequencies m_afGathering;
-    QByteArray m_longPsBytes;
 };
 
 } // namespace vantor

@@ -172,6 +172,15 @@ QChar RdsHighChar(unsigned char byte)
     return QChar(u'\uFFFD');
 }
 
+QString RdsText(const unsigned char *bytes, qsizetype length)
+{
+    QString text(length, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = RdsChar(bytes[i]);
+    return text;
+}
+
 QString PtyName(int pty, PtyNames table)
 {
     if (pty < 0 || pty > 31)

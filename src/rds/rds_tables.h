@@ -22,6 +22,9 @@ inline QChar RdsChar(unsigned char byte)
     return RdsHighChar(byte);
 }
 
+// The characters of `length` RDS text bytes.
+QString RdsText(const unsigned char *bytes, qsizetype length);
+
 // The name of programme type 0 to 31 in the chosen table.
 QString PtyName(int pty, PtyNames table);
 

@@ -98,14 +98,15 @@ QString ErrorShareText(double share)
 
 // The PS being received when it differs from the last one received whole
 // in a segment that arrived (a station repeating its name shows nothing).
-QString ArrivingName(const RdsSegmentedText &ps)
+QString ArrivingName(const decltype(RdsState::ps) &ps)
 {
     constexpr int SegmentChars = 2;
-    for (int segment = 0; segment * SegmentChars < ps.receiving.size(); ++segment) {
+    const QString receiving = ps.receiving();
+    for (int segment = 0; segment * SegmentChars < receiving.size(); ++segment) {
         if (((ps.segments >> segment) & 1u) != 0 &&
-            ps.receiving.mid(segment * SegmentChars, SegmentChars) !=
+            receiving.mid(segment * SegmentChars, SegmentChars) !=
                 ps.complete.mid(segment * SegmentChars, SegmentChars))
-            return QStringLiteral("receiving \"%1\"").arg(ps.receiving);
+            return QStringLiteral("receiving \"%1\"").arg(receiving);
     }
     return QString();
 }

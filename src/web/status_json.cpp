@@ -107,7 +107,7 @@ void WriteRds(JsonWriter &w, const Engine &engine, const TDevice &d)
         engine.Prefs().Integer(QStringLiteral("RDSPtyNames")) == 1 ? PtyNames::Rbds : PtyNames::Rds;
     w.raw("{").key("pi").text(Hex(s.pi, 4));
     w.raw(",").key("ps").text(s.ps.complete);
-    w.raw(",").key("ps_receiving").text(s.ps.receiving);
+    w.raw(",").key("ps_receiving").text(s.ps.receiving());
     w.raw(",").key("radiotext").text(s.rt.complete);
     w.raw(",").key("long_ps").text(s.longPs.complete);
     w.raw(",").key("pty").known(s.pty);

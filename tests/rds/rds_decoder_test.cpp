@@ -134,14 +134,14 @@ TEST(RdsDecoder, ShowsNoNameOrTextBeforeEverySegmentArrivedInOrder)
         groups[lost].replace(12, 4, QStringLiteral("----"));
         const RdsState s = Decode(groups).state();
         EXPECT_EQ(s.ps.complete, QString()) << lost;
-        EXPECT_EQ(s.ps.receiving.size(), 8);
+        EXPECT_EQ(s.ps.receiving().size(), 8);
     }
     // Out of order: segments 2 and 3 first, then 0 and 1 do not make a name,
     // although every character is there.
     const QStringList shuffled{x3m.groups[2], x3m.groups[3], x3m.groups[0], x3m.groups[1]};
     const RdsState s = Decode(shuffled).state();
     EXPECT_EQ(s.ps.complete, QString());
-    EXPECT_EQ(s.ps.receiving, QStringLiteral("YLE X3M "));
+    EXPECT_EQ(s.ps.receiving(), QStringLiteral("YLE X3M "));
 
     // A RadioText whose A/B flag turns halfway is not finished with the new
     // text's second half: the old parts are cleared.
@@ -155,8 +155,8 @@ TEST(RdsDecoder, ShowsNoNameOrTextBeforeEverySegmentArrivedInOrder)
     const RdsState t = Decode(turned).state();
     EXPECT_EQ(t.rt.complete, QString());
     EXPECT_NE(t.rtFlag, Decode(rt.groups).state().rtFlag);
-    EXPECT_TRUE(t.rt.receiving.startsWith(QString(8, QLatin1Char(' '))))
-        << t.rt.receiving.toStdString();
+    EXPECT_TRUE(t.rt.receiving().startsWith(QString(8, QLatin1Char(' '))))
+        << t.rt.receiving().toStdString();
 }
 
 TEST(RdsDecoder, CountsGroupTypesAndTheShareOfLostBlocksPerWholeMinute)
