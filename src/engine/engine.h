@@ -20,6 +20,7 @@
 #include "preferences.h"
 #include "rds_group.h"
 #include "rds_output_server.h"
+#include "rds_waiting_queue.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -404,22 +405,11 @@ private:
     // The RDS log stamp of the current receive tick.
     TDateTime m_rdsStampTime = -1;
     QString m_rdsStamp;
-    // An RDS group waiting for its device's turn, and where the device's
-    // group before it waits (-1: none).
-    struct RdsWaiting {
-        RdsGroup group;
-        int previous = -1;
-        TDateTime time = 0;
-    };
     // The groups waiting, a queue for each turn of the receive cycle. Taking a
     // group is then an append to memory the tick has just touched; the
     // device's decoder, which at a thousand devices has left the cache
-    // between two groups, is fetched once a second for all of them. Each
-    // group points back to the device's group before it, rather than that
-    // one pointing on, so an append writes nothing older: a write into the
-    // older entry, long out of the cache, slowed the tick by about 5 % at a
-    // thousand devices.
-    std::array<std::vector<RdsWaiting>, ReceiveCycles> m_rdsWaiting;
+    // between two groups, is fetched once a second for all of them.
+    std::array<RdsWaitingQueue, ReceiveCycles> m_rdsWaiting;
     // The order of one device's waiting groups, kept to be used again.
     std::vector<int> m_rdsOrder;
     RdsOutputServer m_rdsServer;

@@ -14,9 +14,8 @@ PtyNames PtyTable(const Preferences &prefs)
 void Engine::ReceiveRdsGroup(int device, const RdsGroup &group, TDateTime now)
 {
     TDevice &d = Devices[device];
-    std::vector<RdsWaiting> &queue = m_rdsWaiting[static_cast<std::size_t>(device % ReceiveCycles)];
-    queue.push_back({group, d.RdsWaitingLast, now});
-    d.RdsWaitingLast = static_cast<int>(queue.size()) - 1;
+    RdsWaitingQueue &queue = m_rdsWaiting[static_cast<std::size_t>(device % ReceiveCycles)];
+    d.RdsWaitingLast = queue.append(group, now, d.RdsWaitingLast);
 }
 
 void Engine::DecodeWaitingRds(int device)
@@ -27,14 +26,9 @@ void Engine::DecodeWaitingRds(int device)
     if (!d.Rds)
         d.Rds = std::make_shared<RdsReception>(Folders.AppLogsFolder, d.Name);
     RdsReception &rds = *d.Rds;
-    const std::vector<RdsWaiting> &queue =
-        m_rdsWaiting[static_cast<std::size_t>(device % ReceiveCycles)];
-    m_rdsOrder.clear();
-    for (int k = d.RdsWaitingLast; k >= 0; k = queue[static_cast<std::size_t>(k)].previous)
-        m_rdsOrder.push_back(k);
+    const RdsWaitingQueue &queue = m_rdsWaiting[static_cast<std::size_t>(device % ReceiveCycles)];
     std::uint32_t changedAny = 0;
-    for (auto k = m_rdsOrder.rbegin(); k != m_rdsOrder.rend(); ++k) {
-        const RdsWaiting &waiting = queue[static_cast<std::size_t>(*k)];
+    queue.forEach(d.RdsWaitingLast, m_rdsOrder, [&](const RdsWaitingQueue::Waiting &waiting) {
         const RdsGroup &group = waiting.group;
         ++rds.groupsSinceJudged;
         const int type = group.typeIndex();
@@ -52,7 +46,7 @@ void Engine::DecodeWaitingRds(int device)
             !rds.log.record(rds.decoder.state(), changes, waiting.time, PtyTable(m_prefs)))
             AddToActivityLog(device, QStringLiteral("Cannot write to the RDS change log ") +
                                          rds.log.errorString());
-    }
+    });
     d.RdsWaitingLast = -1;
     if (changedAny)
         Note(device, RdsChanged);
@@ -60,8 +54,17 @@ void Engine::DecodeWaitingRds(int device)
 
 void Engine::PrefetchRds(int device) const
 {
-    if (device < static_cast<int>(Devices.size()) && Devices[device].Rds)
-        Devices[device].Rds->prefetch();
+    const int count = static_cast<int>(Devices.size());
+    // The pointer to a device's reception is out of the cache as well, and
+    // waiting for it stalled the fetching: it is fetched a turn earlier.
+    if (device + ReceiveCycles < count)
+        Prefetch(&Devices[device + ReceiveCycles].Rds, sizeof(Devices[device].Rds));
+    if (device >= count)
+        return;
+    const TDevice &d = Devices[device];
+    if (d.Rds)
+        d.Rds->prefetch();
+    m_rdsWaiting[static_cast<std::size_t>(device % ReceiveCycles)].prefetch(d.RdsWaitingLast);
 }
 
 void Engine::RestartRds(int device)
