@@ -28,22 +28,21 @@ void Engine::DecodeWaitingRds(int device)
     RdsReception &rds = *d.Rds;
     const RdsWaitingQueue &queue = m_rdsWaiting[static_cast<std::size_t>(device % ReceiveCycles)];
     std::uint32_t changedAny = 0;
-    queue.forEach(d.RdsWaitingLast, m_rdsOrder, [&](const RdsWaitingQueue::Waiting &waiting) {
-        const RdsGroup &group = waiting.group;
+    queue.forEach(d.RdsWaitingLast, m_rdsOrder, [&](const RdsGroup &group, TDateTime time) {
         ++rds.groupsSinceJudged;
         const int type = group.typeIndex();
         if (type >= 0) {
-            rds.lastArrival[static_cast<std::size_t>(type)] = waiting.time;
+            rds.lastArrival[static_cast<std::size_t>(type)] = time;
             // The station's own TA flag rides in 0A, 0B and 15B.
             if (type <= 1 || type == 31)
                 rds.taSinceJudged = (group[RdsGroup::B] >> 4) & 1;
         }
-        const std::uint32_t changes = rds.decoder.feed(group, waiting.time);
+        const std::uint32_t changes = rds.decoder.feed(group, time);
         changedAny |= changes;
         // The preference is looked up only for a line to write: a lookup at
         // every device's turn cost an eighth of all decoding.
         if ((changes || rds.log.pending()) &&
-            !rds.log.record(rds.decoder.state(), changes, waiting.time, PtyTable(m_prefs)))
+            !rds.log.record(rds.decoder.state(), changes, time, PtyTable(m_prefs)))
             AddToActivityLog(device, QStringLiteral("Cannot write to the RDS change log ") +
                                          rds.log.errorString());
     });
