@@ -192,9 +192,9 @@ struct TDevice {
     TextFile RDSLog;
     QString RDSLogName;
     std::shared_ptr<RdsReception> Rds;
-    // The device's last RDS group waiting in the engine's queue for its turn
-    // to be decoded, which leads back to the ones before it; -1: none waits.
-    int RdsWaitingLast = -1;
+    // How many of the device's RDS groups wait in the engine's queue for its
+    // turn to be decoded.
+    int RdsWaiting = 0;
     bool MeasuringStarted = false;
     TDateTime IgnoreUntil = 0;
     RecentDataList LastData;

@@ -106,13 +106,11 @@ void Engine::DisconnectAll()
     // The groups waiting are decoded into the change logs; stopping files the
     // running modes' logs in the archive, and all file work left is done
     // before the devices' logs close.
-    for (int i = 0; i < static_cast<int>(Devices.size()); ++i) {
-        DecodeWaitingRds(i);
+    for (int cycle = 0; cycle < ReceiveCycles; ++cycle)
+        DecodeWaitingRds(cycle);
+    for (int i = 0; i < static_cast<int>(Devices.size()); ++i)
         Stop(i);
-    }
     RunWaitingFileWork(FileWorkShare::All);
-    for (auto &queue : m_rdsWaiting)
-        queue.clear();
     for (int i = 0; i < static_cast<int>(Devices.size()); ++i) {
         TDevice &d = Devices[i];
         if (d.ActivityLogOpen)

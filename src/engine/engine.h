@@ -380,10 +380,12 @@ private:
     // A group for the device's decoder, which takes it in the device's turn
     // (rds_reception.cpp).
     void ReceiveRdsGroup(int device, const RdsGroup &group, TDateTime now);
-    // The device's decoder and change log take the groups that wait.
-    void DecodeWaitingRds(int device);
-    // Starts fetching the device's decoder into the cache before its turn.
-    void PrefetchRds(int device) const;
+    // The decoders and change logs of the cycle's devices take the groups
+    // that wait for them.
+    void DecodeWaitingRds(int cycle);
+    // The same for one device alone.
+    void DecodeWaitingRdsOf(int device);
+    void DecodeRdsGroup(int device, const RdsGroup &group, TDateTime time);
     // The device was tuned: its decoder starts afresh.
     void RestartRds(int device);
     // Told in the activity log the first time a name is refused after tuning.
@@ -410,8 +412,6 @@ private:
     // device's decoder, which at a thousand devices has left the cache
     // between two groups, is fetched once a second for all of them.
     std::array<RdsWaitingQueue, ReceiveCycles> m_rdsWaiting;
-    // The order of one device's waiting groups, kept to be used again.
-    std::vector<int> m_rdsOrder;
     RdsOutputServer m_rdsServer;
     LogThrottle m_rdsRejections;
     LogThrottle m_linkWarnings;

@@ -1,13 +1,11 @@
-// The RDS groups received for the devices of one turn of the receive cycle,
-// waiting for each device's turn to be decoded. A group points back to its
-// device's group before it, so that taking one writes nothing older.
+// The RDS groups that wait for their devices' turn to be decoded, in the
+// order they arrived, each with its device and its time of arrival.
 #pragma once
 
 #include "date_time.h"
-#include "prefetch.h"
 #include "rds_group.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <vector>
 
 namespace vantor {
@@ -15,59 +13,56 @@ namespace vantor {
 class RdsWaitingQueue
 {
 public:
-    // Adds a device's group after its group waiting at `previous` (-1: none
-    // waits); returns where the new one waits.
-    int append(const RdsGroup &group, TDateTime time, int previous)
+    void append(int device, const RdsGroup &group, TDateTime time)
     {
-        // The groups of a tick share its time: each time is kept once.
-        if (m_times.empty() || m_times.back() != time)
-            m_times.push_back(time);
-        m_groups.push_back({group, static_cast<std::uint32_t>(m_times.size() - 1)});
-        m_previous.push_back(previous);
-        return static_cast<int>(m_previous.size()) - 1;
+        m_groups.push_back({group, device, time});
     }
-    void clear()
+    void clear() { m_groups.clear(); }
+
+    // Calls `take(device, group, time)` with every waiting group, oldest
+    // first, and empties the queue. What a group's decoding reads is fetched
+    // into the cache ahead, in two steps: `locate(device)` some groups
+    // before `fetch(device)`, which may read what `locate` fetched.
+    template <class Take, class Locate, class Fetch>
+    void takeAll(Take take, Locate locate, Fetch fetch)
     {
+        const std::size_t count = m_groups.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k + LocateAhead < count && m_groups[k + LocateAhead].device >= 0)
+                locate(m_groups[k + LocateAhead].device);
+            if (k + FetchAhead < count && m_groups[k + FetchAhead].device >= 0)
+                fetch(m_groups[k + FetchAhead].device);
+            const Waiting &waiting = m_groups[k];
+            if (waiting.device >= 0)
+                take(waiting.device, waiting.group, waiting.time);
+        }
         m_groups.clear();
-        m_previous.clear();
-        m_times.clear();
     }
 
-    // Calls `take(group, time)` with each of a device's waiting groups,
-    // oldest first; `last` is where its newest waits. `order` is room for
-    // the walk, kept by the caller to be used again.
-    template <class Take> void forEach(int last, std::vector<int> &order, Take take) const
+    // Calls `take(group, time)` with the device's waiting groups, oldest
+    // first; the other devices' groups keep waiting.
+    template <class Take> void takeDevice(int device, Take take)
     {
-        order.clear();
-        for (int k = last; k >= 0; k = m_previous[static_cast<std::size_t>(k)])
-            order.push_back(k);
-        for (auto k = order.rbegin(); k != order.rend(); ++k) {
-            const Waiting &waiting = m_groups[static_cast<std::size_t>(*k)];
-            take(waiting.group, m_times[waiting.time]);
+        for (Waiting &waiting : m_groups) {
+            if (waiting.device == device) {
+                take(waiting.group, waiting.time);
+                waiting.device = -1;
+            }
         }
     }
 
-    // Starts fetching the device's waiting groups into the cache.
-    void prefetch(int last) const
-    {
-        for (int k = last; k >= 0; k = m_previous[static_cast<std::size_t>(k)])
-            Prefetch(&m_groups[static_cast<std::size_t>(k)], sizeof(Waiting));
-    }
-
 private:
-    // Sixteen bytes, four to a cache line: a tick's groups share its time,
-    // kept once in m_times rather than beside each group.
+    // The queue is read front to back, so reading it waits for nothing; the
+    // decoders it leads to are each in a place of their own.
+    static constexpr std::size_t LocateAhead = 16;
+    static constexpr std::size_t FetchAhead = 8;
+
     struct Waiting {
         RdsGroup group;
-        std::uint32_t time; // where in m_times
+        int device; // -1: taken already
+        TDateTime time;
     };
-
-    // The links apart from the groups: a device's turn walks its links
-    // first, and at a thousand devices a walk through the groups themselves
-    // waited for one line out of the cache after another.
     std::vector<Waiting> m_groups;
-    std::vector<int> m_previous; // by group: where its device's group before it waits, -1: none
-    std::vector<TDateTime> m_times;
 };
 
 } // namespace vantor

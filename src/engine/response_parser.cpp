@@ -103,6 +103,10 @@ void Engine::TimerReceiveTimer()
         const TDateTime now = m_clock.now();
         if (++G.ReceiveCycle >= ReceiveCycles)
             G.ReceiveCycle = 0;
+        // The turn's devices take the groups that waited for them over the
+        // second before; what they receive in this tick waits for their next
+        // turn.
+        DecodeWaitingRds(G.ReceiveCycle);
         for (int i = 0; i < static_cast<int>(Devices.size()); ++i) {
             if (Devices[i].Handle < 0)
                 continue;
@@ -129,23 +133,12 @@ void Engine::TimerReceiveTimer()
             const bool turn = i % ReceiveCycles == G.ReceiveCycle;
             if (turn && !d.RDSLogName.isEmpty() && d.RDSLog && !d.RDSLog->flush())
                 DropModeLog(i, d.RDSLogName);
-            if (turn) {
-                DecodeWaitingRds(i);
-                readings.RdsDecoded = true;
-                // At a thousand devices a decoder has left the cache since
-                // its last turn, and waiting for it was nearly half of
-                // decoding's cost: what the next device's decoding reads is
-                // fetched while the devices between are read.
-                PrefetchRds(i + ReceiveCycles);
-            }
+            readings.RdsDecoded = turn;
             if (G.ReceiveCycle == ReceiveCycles - 1 && !quiet && measuring)
                 AddHistorySample(d, now);
             if (d.AlarmSetActive && !quiet)
                 EvaluateAlarms(i, readings, now);
         }
-        // Groups come only through a device's handle, and a handle once given
-        // is kept, so the loop took all of this turn's.
-        m_rdsWaiting[static_cast<std::size_t>(G.ReceiveCycle)].clear();
     });
 }
 

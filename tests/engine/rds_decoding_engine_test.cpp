@@ -110,12 +110,12 @@ TEST_F(RdsDecoding, GroupsWaitingForTheDevicesTurnAreDecodedBeforeATuningAndAtEx
     StartOnStations();
     TuneAndSettle(0);
     ReceiveWaiting(RdsCaptureGroups(QStringLiteral("yle-x3m-2016-09-15.groups")).first());
-    ASSERT_GE(engine.DeviceTable()[0].RdsWaitingLast, 0);
+    ASSERT_GT(engine.DeviceTable()[0].RdsWaiting, 0);
     EXPECT_EQ(State().pi, -1);
 
     TuneAndSettle(1);
     ReceiveWaiting(RdsCaptureGroups(QStringLiteral("radio-krka-2b-rt.groups")).first());
-    ASSERT_GE(engine.DeviceTable()[0].RdsWaitingLast, 0);
+    ASSERT_GT(engine.DeviceTable()[0].RdsWaiting, 0);
     ASSERT_TRUE(engine.FormClose());
 
     const QString log = ChangeLog();
