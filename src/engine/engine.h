@@ -385,6 +385,7 @@ private:
     void DecodeWaitingRds(int cycle);
     // The same for one device alone.
     void DecodeWaitingRdsOf(int device);
+    // One waiting group into its device's decoder and change log.
     void DecodeRdsGroup(int device, const RdsGroup &group, TDateTime time);
     // The device was tuned: its decoder starts afresh.
     void RestartRds(int device);
